@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "common/Error.h"
+
 #include "service/ServiceSettings.h"
 #include "service/SoapClient.h"
 #include "service/TavroWSAsync.h"
@@ -7,7 +9,6 @@
 #include "session/Login.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ TEST(ServiceSettings, ReadFromSectionTavroWithDefaults)
         int tempoLimite;
         bool verificar;
         QString certificado;
+        QString proxy = QString();
     } cases[] = {
         {"[GERAL]\nIBGE=3550308\n", QStringLiteral("http://127.0.0.1:8080"), QStringLiteral("http://tavro.example"),
          120, false, QString()},
@@ -41,6 +43,9 @@ TEST(ServiceSettings, ReadFromSectionTavroWithDefaults)
          QStringLiteral("http://tavro.example"), 120, false, QString()},
         {"[TAVRO]\nVerificarCertificado=2\n", QStringLiteral("http://127.0.0.1:8080"),
          QStringLiteral("http://tavro.example"), 120, false, QString()},
+        {"[tavro]\nproxy= http://ana:s%40nha@proxy.prefeitura:3128 \n", QStringLiteral("http://127.0.0.1:8080"),
+         QStringLiteral("http://tavro.example"), 120, false, QString(),
+         QStringLiteral("http://ana:s%40nha@proxy.prefeitura:3128")},
     };
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
@@ -55,7 +60,52 @@ TEST(ServiceSettings, ReadFromSectionTavroWithDefaults)
         EXPECT_EQ(settings.TempoLimite, c.tempoLimite) << c.ini.toStdString();
         EXPECT_EQ(settings.VerificarCertificado, c.verificar) << c.ini.toStdString();
         EXPECT_EQ(settings.Certificado, c.certificado) << c.ini.toStdString();
+        EXPECT_EQ(settings.Proxy, c.proxy) << c.ini.toStdString();
     }
+}
+
+TEST(ServiceSettings, ProxyOfARequestBySettingAndEnvironment)
+{
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://web.proxy:3128"));
+    environment.insert(QStringLiteral("HTTP_PROXY"), QStringLiteral("http://ignorado:1"));
+    environment.insert(QStringLiteral("HTTPS_PROXY"), QStringLiteral("seguro.proxy:8080"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("localhost, .interna.gov.br,10.0.0.7"));
+    const struct
+    {
+        const char *setting;
+        const char *target;
+        QString proxy; // empty: direct; "!": the setting is refused
+    } cases[] = {
+        {"", "https://ws.example/x", QString()},
+        {"http://ana:s%40nha@proxy.prefeitura:3128", "https://ws.example/x",
+         QStringLiteral("http://ana:s%40nha@proxy.prefeitura:3128")},
+        {"sistema", "http://ws.example/x", QStringLiteral("http://web.proxy:3128")},
+        {"Sistema", "https://ws.example/x", QStringLiteral("http://seguro.proxy:8080")},
+        {"sistema", "https://ws.interna.gov.br/x", QString()},
+        {"sistema", "https://interna.gov.br/x", QString()},
+        {"sistema", "https://naointerna.gov.br/x", QStringLiteral("http://seguro.proxy:8080")},
+        {"sistema", "http://10.0.0.7:8080/x", QString()},
+        {"proxy.prefeitura:3128", "https://ws.example/x", QStringLiteral("!")},
+        {"https://proxy.prefeitura:3128", "https://ws.example/x", QStringLiteral("!")},
+        {"http://proxy.prefeitura", "https://ws.example/x", QStringLiteral("!")},
+        {"http://ana:segredo@proxy.prefeitura:3128/caminho", "https://ws.example/x", QStringLiteral("!")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " -> " + c.target);
+        try {
+            EXPECT_EQ(
+                proxyFor(QString::fromLatin1(c.setting), QUrl(QString::fromLatin1(c.target)), environment).toString(),
+                c.proxy);
+        } catch (const Error &error) {
+            EXPECT_EQ(c.proxy, QStringLiteral("!")) << error.message().toStdString();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("[TAVRO] Proxy"))) << error.message().toStdString();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("segredo"))) << error.message().toStdString();
+        }
+    }
+
+    // Without the variables, "sistema" goes direct.
+    EXPECT_TRUE(proxyFor(QStringLiteral("sistema"), QUrl(QStringLiteral("https://ws.example/x")), {}).isEmpty());
 }
 
 TEST(ServiceSettings, AddressesAndNamespaceFollowTheContractPaths)
@@ -70,10 +120,10 @@ TEST(ServiceSettings, AddressesAndNamespaceFollowTheContractPaths)
     EXPECT_EQ(settings.typesNamespace(), QStringLiteral("urn:op/tavro-ws/schemas/v1/TavroTypes"));
 
     // An empty address in WSDL mode is the default location, the same as passing it.
-    QNetworkAccessManager network;
+    HttpTransport transport;
     LoginValues login;
     SoapClient client(
-        network, settings, QString(), [] { return QDateTime(); }, login);
+        transport, settings, QString(), [] { return QDateTime(); }, login);
     GetTavroWSAsync(true, QStringLiteral("http://outro/x?wsdl"), client);
     EXPECT_EQ(client.WSDLLocation(), QStringLiteral("http://outro/x?wsdl"));
     GetTavroWSAsync(true, QString(), client);
